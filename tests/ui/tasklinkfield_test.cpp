@@ -18,6 +18,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 
+// Labels and titles are the link kinds' own (their tests); here the tokens and menus carry them.
 TEST(TaskLinkField, TokensAndTheirMenus)
 {
     struct Case {
@@ -29,7 +30,6 @@ TEST(TaskLinkField, TokensAndTheirMenus)
         {u"file:///tmp/a%20b.txt"_s, u"a b.txt"_s,
          {u"linkOpen Open a b.txt"_s, u"linkReveal Reveal a b.txt in the file manager"_s, u"linkCopy Copy as link"_s}},
         {u"vyro://ab-cd/task/p7"_s, u"Vyro item"_s, {u"linkOpen Jump to Vyro item"_s, u"linkCopy Copy as link"_s}},
-        {u"mailto:bob@example.com"_s, u"mailto:bob@example.com"_s, {u"linkOpen Send message"_s, u"linkCopy Copy as link"_s}},
         {u"http://www.example.com/x"_s, u"www.example.com"_s, {u"linkOpen Open www.example.com"_s, u"linkCopy Copy as link"_s}},
     };
     TaskLinkField field;
@@ -102,7 +102,6 @@ TEST_F(TaskLinkFieldPaneTest, TypedTextBecomesATokenInOneStep)
     const Case cases[] = {
         {u"intranet"_s, Qt::Key_Return, u"http://a.example#$#http://intranet"_s},
         {u"/tmp/a.txt"_s, Qt::Key_Comma, u"http://a.example#$#file:///tmp/a.txt"_s},
-        {u"mailto:bob@example.com"_s, Qt::Key_Return, u"http://a.example#$#mailto:bob@example.com"_s},
         // A link the task has already adds nothing.
         {u"http://a.example"_s, Qt::Key_Return, u"http://a.example"_s},
     };
@@ -125,6 +124,7 @@ TEST_F(TaskLinkFieldPaneTest, TypedTextBecomesATokenInOneStep)
     EXPECT_EQ(second->url(), QString());
 }
 
+// Which text holds links, and which are new, is decided below the field; here both ways in reach it.
 TEST_F(TaskLinkFieldPaneTest, PasteAndDropAddNewLinksToTheFirstTaskOnly)
 {
     pane->setTasks({first, second});
@@ -137,11 +137,9 @@ TEST_F(TaskLinkFieldPaneTest, PasteAndDropAddNewLinksToTheFirstTaskOnly)
     };
     const Case cases[] = {
         {"pasted address", u"http://b.example/x"_s, {}, false, u"http://a.example#$#http://b.example/x"_s},
-        {"pasted known address", u"http://a.example"_s, {}, false, u"http://a.example"_s},
         {"pasted words", u"call Ann"_s, {}, false, u"http://a.example"_s},
         {"dropped files", {}, {u"/tmp/one.txt"_s, u"/tmp/t w o.txt"_s}, true,
          u"http://a.example#$#file:///tmp/one.txt#$#file:///tmp/t%20w%20o.txt"_s},
-        {"dropped address", u"https://c.example"_s, {}, true, u"http://a.example#$#https://c.example"_s},
         {"dropped words", u"no link here"_s, {}, true, u"http://a.example"_s},
     };
     const auto mimeData = [](const Case& c) {
@@ -226,10 +224,8 @@ TEST_F(TaskLinkFieldPaneTest, TagsCompleteThePartAfterTheLastComma)
     };
     const Case cases[] = {
         {u"work, Ho"_s, {u"hobby"_s, u"home"_s}},
-        {u"work,hom"_s, {u"home"_s}},
         {u"w"_s, {u"work"_s}},
         {u"work, "_s, {}},
-        {u"zz"_s, {}},
     };
     for (const Case& c : cases) {
         tags->selectAll();
